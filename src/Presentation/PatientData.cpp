@@ -1,0 +1,1 @@
+#include "PatientData.h"
